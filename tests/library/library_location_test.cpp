@@ -64,6 +64,7 @@ TEST(LibraryLocation, RefusesBadTexts) {
       {"port of letters", "postgresql://lab:abc/parts", "not a URL"},
       {"bad port setting", "postgresql:///parts?port=x", "port \"x\" is not a port number"},
       {"unknown setting", "postgresql://lab/parts?sslmode=require", "unknown setting \"sslmode\""},
+      {"password kept out", "postgresql://bench:s3cret@lab/", "library \"postgresql://bench@lab/\": names no database"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
